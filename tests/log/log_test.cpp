@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(Log, Placeholder) {}
